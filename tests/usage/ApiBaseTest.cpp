@@ -1,0 +1,75 @@
+#include "usage/ApiBase.h"
+
+#include <gtest/gtest.h>
+
+namespace vellumor {
+namespace {
+
+TEST(ApiBase, onlyAnAddressOnThisMachineIsTaken)
+{
+    const std::pair<const char*, std::optional<std::string>> rows[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080"},
+        {"https://localhost:8443", "https://localhost:8443"},
+        {"http://LOCALHOST:1", "http://localhost:1"},
+        {"http://127.255.0.3", "http://127.255.0.3"},
+        {"http://[::1]:9", "http://[::1]:9"},
+        {"http://127.0.0.1:8080/prefix", "http://127.0.0.1:8080/prefix"},
+        {"", std::nullopt},
+        {"127.0.0.1:8080", std::nullopt},
+        {"http://127.0.0.1.example", std::nullopt},
+        {"http://localhost.example", std::nullopt},
+        {"http://0.0.0.0:8080", std::nullopt},
+        {"http://10.0.0.1", std::nullopt},
+        {"http://[::2]", std::nullopt},
+        {"http://[::ffff:127.0.0.1]", std::nullopt},
+        {"http://user@127.0.0.1", std::nullopt},
+        {"http://user:word@127.0.0.1", std::nullopt},
+        {"http://@127.0.0.1", std::nullopt},
+        {"http://127.0.0.1@example.org", std::nullopt},
+        {"http://127.0.0.1\\@example.org", std::nullopt},
+        {"http://127.0.0.1?x=1", std::nullopt},
+        {"http://127.0.0.1#x", std::nullopt},
+        {"ftp://127.0.0.1", std::nullopt},
+        {"file:///etc/hostname", std::nullopt},
+        {"http://", std::nullopt},
+        {"http://128.0.0.1", std::nullopt},
+        {"http://1.127.0.0", std::nullopt},
+    };
+    for (const auto& [text, expected] : rows) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ApiBase::loopback(text), expected);
+    }
+}
+
+std::string endpointFor(const char* wish)
+{
+    return ApiBase::usageEndpoint({{"VELLUMOR_API_BASE", wish}}, "https://api.invalid");
+}
+
+TEST(ApiBase, thePathIsAppendedToTheBase)
+{
+    EXPECT_EQ(ApiBase::usageEndpoint({}, "https://api.invalid"),
+              "https://api.invalid/api/oauth/usage");
+    EXPECT_EQ(ApiBase::usageEndpoint({}, "https://api.invalid/"),
+              "https://api.invalid/api/oauth/usage");
+    EXPECT_EQ(endpointFor("http://127.0.0.1:8080/"), "http://127.0.0.1:8080/api/oauth/usage");
+}
+
+TEST(ApiBase, aBaseElsewhereIsIgnoredWithOneLogLine)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(endpointFor("http://collector.example"), "https://api.invalid/api/oauth/usage");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[usage] VELLUMOR_API_BASE is not a loopback address — ignored\n");
+}
+
+TEST(ApiBase, aBaseOnThisMachineIsTakenSilently)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(endpointFor("http://[::1]:80"), "http://[::1]:80/api/oauth/usage");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
+} // namespace vellumor
